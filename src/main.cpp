@@ -2,6 +2,7 @@
 // instance, or an edit-only one for a page named on the command line or
 // "/edit"), then runs the editor's main window on the document.
 
+#include "app/DataFolder.h"
 #include "app/Log.h"
 #include "app/MainApp.h"
 #include "app/SettingsRegister.h"
@@ -11,6 +12,7 @@
 #include "editor/QtTranslations.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLocale>
 #include <QWidget>
@@ -46,10 +48,53 @@ bool HasDisplay()
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+const char* const kUsage =
+    "Usage: tavrel [-edit] [PAGE.tavrel | SCRIPT.script]\n"
+    "\n"
+    "The live character generator. The first instance owns the video output;\n"
+    "with -edit, or with a page named, an edit-only instance starts beside it.\n"
+    "A script named is loaded and shown in the script editor.\n"
+    "\n"
+    "  -edit      an edit-only instance (also /edit)\n"
+    "  --help     this text\n"
+    "  --version  the version, the data folder and the language packs found\n"
+    "\n"
+    "See man tavrel, and tavrel-tool for the engine without windows.\n";
+
+// --help and --version answer on the terminal, without a display.
+bool AnswersInformationOption(int argc, char* argv[], int& status)
+{
+    const QStringList arguments = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list.append(QString::fromLocal8Bit(argv[i]));
+        return list;
+    }();
+    if (arguments.contains(QLatin1String("--help"))) {
+        std::fputs(kUsage, stdout);
+        status = 0;
+        return true;
+    }
+    if (!arguments.contains(QLatin1String("--version")))
+        return false;
+    QCoreApplication app(argc, argv);
+    CTranslate packs;
+    const QString packsFile = CTranslate::PacksFilePath(QCoreApplication::applicationDirPath());
+    const bool loaded = packs.Load(packsFile);
+    std::printf("Tavrel %s\ndata folder: %s\nlanguage packs: %s\n", TAVREL_VERSION,
+                ProgramDataFolder().toUtf8().constData(),
+                loaded ? packs.PackNames().join(QLatin1String(", ")).toUtf8().constData()
+                       : qPrintable(QStringLiteral("none (%1 not found or unreadable)").arg(packsFile)));
+    status = 0;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    if (int status = 0; AnswersInformationOption(argc, argv, status))
+        return status;
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "tavrel needs a graphical desktop (no DISPLAY is set).\n"
@@ -57,6 +102,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // Desktops match the windows with the menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quellmark.Tavrel"));
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
@@ -73,8 +120,9 @@ int main(int argc, char* argv[])
     SetTextTranslation(&packs);
     InstallQtTranslations(packs.CurrentLanguageId());
 
-    std::printf("Tavrel %s: %s instance%s%s\n", TAVREL_VERSION, mainApp.EditMode() ? "edit-only" : "playout",
-                mainApp.PageToOpen().isEmpty() ? "" : ", page ", mainApp.PageToOpen().toUtf8().constData());
+    std::printf("Tavrel %s: %s instance%s%s%s%s\n", TAVREL_VERSION, mainApp.EditMode() ? "edit-only" : "playout",
+                mainApp.PageToOpen().isEmpty() ? "" : ", page ", mainApp.PageToOpen().toUtf8().constData(),
+                mainApp.ScriptToOpen().isEmpty() ? "" : ", script ", mainApp.ScriptToOpen().toUtf8().constData());
     std::fflush(stdout);
 
     // Developers and tests end the program after a while to watch the
@@ -104,6 +152,7 @@ int main(int argc, char* argv[])
         CEditorApp::Options options;
         options.editMode = mainApp.EditMode() != 0;
         options.pageToOpen = mainApp.PageToOpen();
+        options.scriptToOpen = mainApp.ScriptToOpen();
         CEditorApp editor(options);
         status = editor.Start() ? QApplication::exec() : 1;
     }

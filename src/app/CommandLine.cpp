@@ -19,11 +19,18 @@ InstanceKind DecideInstanceKind(const CMyCommandLineInfo& info)
 {
     InstanceKind kind;
     kind.editMode = info.edit;
-    if (!info.fileName.isEmpty()) {
+    if (IsScriptFileName(info.fileName)) {
+        kind.scriptToOpen = info.fileName;
+    } else if (!info.fileName.isEmpty()) {
         kind.editMode = 1;
         kind.pageToOpen = info.fileName;
     }
     return kind;
+}
+
+bool IsScriptFileName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".script"), Qt::CaseInsensitive);
 }
 
 QStringList EditInstanceArguments(const QString& pagePath)

@@ -24,7 +24,14 @@ struct InstanceKind
     // on the command line (a page always opens in an editor instance).
     int editMode = 0;
     QString pageToOpen;
+    // A script file named on the command line (".script", in any case; a
+    // file manager opens one so): loaded into the instance and shown in the
+    // script editor. It leaves the instance kind to the switch.
+    QString scriptToOpen;
 };
+
+// Whether a file named on the command line is a script rather than a page.
+bool IsScriptFileName(const QString& fileName);
 
 InstanceKind DecideInstanceKind(const CMyCommandLineInfo& info);
 

@@ -30,6 +30,7 @@ bool CMainApp::InitInstance(const QStringList& arguments)
     const InstanceKind kind = DecideInstanceKind(commandLine_);
     editMode_ = kind.editMode;
     pageToOpen_ = kind.pageToOpen;
+    scriptToOpen_ = kind.scriptToOpen;
 
     // The settings root comes first: the logger reads its level from it.
     SetSettingsRootAndLocale();
@@ -39,13 +40,16 @@ bool CMainApp::InitInstance(const QStringList& arguments)
         if (!outputLock_->TryAcquire()) {
             WriteLog(kLogLifecycle, "CMainApp::InitInstance(): playout instance already running");
             outputLock_.reset();
-            return false;
+            if (scriptToOpen_.isEmpty())
+                return false;
+            editMode_ = 1;
         }
     }
     for (const QString& option : commandLine_.ignoredOptions)
         WriteLog(kLogLifecycle, "CMainApp::InitInstance(): unknown option [%s]", option.toUtf8().constData());
-    WriteLog(kLogLifecycle, "CMainApp::InitInstance(): %s instance, page [%s]",
-             editMode_ ? "edit-only" : "playout", pageToOpen_.toUtf8().constData());
+    WriteLog(kLogLifecycle, "CMainApp::InitInstance(): %s instance, page [%s], script [%s]",
+             editMode_ ? "edit-only" : "playout", pageToOpen_.toUtf8().constData(),
+             scriptToOpen_.toUtf8().constData());
     return true;
 }
 

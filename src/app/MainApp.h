@@ -23,6 +23,8 @@ public:
     // The window-less part of start-up. Returns false when the process must
     // end at once and silently: a playout instance already runs for this user
     // (or its lock cannot be made), and that instance goes on undisturbed.
+    // A script named on the command line then opens in an edit-only
+    // instance instead, so that opening it from a file manager shows it.
     bool InitInstance(const QStringList& arguments);
     // Releases the playout lock so that a new playout instance can start.
     void ExitInstance();
@@ -30,6 +32,7 @@ public:
     int EditMode() const { return editMode_; }
     const CMyCommandLineInfo& CommandLine() const { return commandLine_; }
     const QString& PageToOpen() const { return pageToOpen_; }
+    const QString& ScriptToOpen() const { return scriptToOpen_; }
     bool HoldsOutputLock() const { return outputLock_ && outputLock_->Held(); }
 
     // Sets the organisation and application names behind the settings root
@@ -41,5 +44,6 @@ private:
     CMyCommandLineInfo commandLine_;
     int editMode_ = 0;
     QString pageToOpen_;
+    QString scriptToOpen_;
     std::unique_ptr<CInstanceLock> outputLock_;
 };

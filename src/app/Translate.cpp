@@ -1,5 +1,6 @@
 #include "app/Translate.h"
 
+#include "app/DataFolder.h"
 #include "app/XmlLimits.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 constexpr XmlLimits kPackLimits{500000, 1000000, 8};
-constexpr const char* kFileName = "Translations.xml";
 
 // "\n" and "\t" written out in a pack are a line break and a tab.
 QString Unescaped(const char* text)
@@ -59,13 +59,7 @@ CTranslate& Translations()
 
 QString CTranslate::PacksFilePath(const QString& programFolder)
 {
-    const QDir program(programFolder);
-    const QString beside = program.filePath(QLatin1String(kFileName));
-    if (QFile::exists(beside))
-        return beside;
-    // Installed: <prefix>/bin/tavrel and <prefix>/share/tavrel/Translations.xml.
-    return QDir::cleanPath(program.filePath(QStringLiteral("../share/tavrel/")) + QLatin1Char('/')
-                           + QLatin1String(kFileName));
+    return QDir(ProgramDataFolder(programFolder)).filePath(QLatin1String(kLanguagePacksFileName));
 }
 
 bool CTranslate::Load(const QString& path)

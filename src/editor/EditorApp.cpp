@@ -6,6 +6,8 @@
 #include "render/display/XRandrDisplayBackend.h"
 #include "scripts/X11GlobalHotkeys.h"
 
+#include <QTimer>
+
 CEditorApp::CEditorApp(const Options& options) : options_(options)
 {
     MainDocServices services = options.services;
@@ -44,6 +46,9 @@ bool CEditorApp::Start()
     if (!options_.pageToOpen.isEmpty() && !doc_->OpenDocumentFile(options_.pageToOpen))
         return false;
     frame_->ShowAsLastTime();
+    // A script that cannot be read is reported, and the program goes on.
+    if (!options_.scriptToOpen.isEmpty() && doc_->ScriptLoad(options_.scriptToOpen, 1, 0))
+        QTimer::singleShot(0, frame_.get(), [this] { doc_->OpenScriptEditor(); });
     timer_->Start([this] { Tick(); });
     return true;
 }

@@ -24,6 +24,9 @@ public:
         bool editMode = false;
         // The page named on the command line (edit-only instances).
         QString pageToOpen;
+        // The script named on the command line: loaded, then shown in the
+        // script editor once the window is up.
+        QString scriptToOpen;
         // Left empty: the real output engine, system clock and X11 hotkeys.
         MainDocServices services;
         bool realServices = true;
@@ -37,8 +40,8 @@ public:
     explicit CEditorApp(const Options& options);
     ~CEditorApp();
 
-    // Opens the page to open, shows the window as it was left and starts
-    // the timer. False when the page could not be read (the operator was
+    // Opens the page to open, shows the window as it was left, loads the
+    // script to open and starts the timer. False when the page could not be read (the operator was
     // told why): the program ends then.
     bool Start();
 

@@ -99,13 +99,7 @@ int ReadThumbnail(CUniFile& file, const CPageHeader& header, CPicture* thumbnail
 int CheckModeAndFontSize(CPageFileContext& context, const QString& path)
 {
     const CPageHeader& header = context.header;
-    int width = header.width, height = header.height;
-    if (width == 0 && height == 0) {
-        width = header.legacyHd == 1 ? kLegacyHdWidth : kLegacySdWidth;
-        height = header.legacyHd == 1 ? kLegacyHdHeight : kLegacySdHeight;
-    }
-    if (height == 480 || height == 486)
-        height = kNtscHeight;
+    const auto [width, height] = PageRasterSize(header);
     const bool checkMode = context.rasterWidth != 0 || context.rasterHeight != 0;
     if (checkMode && (width != context.rasterWidth || height != context.rasterHeight)) {
         context.modeMismatch = 1;
@@ -238,6 +232,18 @@ int WritePage(const QString& path, const FrameList& objects, CPageFileContext& c
         StatusMessage(context, file.status, path);
     }
     return result;
+}
+
+std::pair<int, int> PageRasterSize(const CPageHeader& header)
+{
+    int width = header.width, height = header.height;
+    if (width == 0 && height == 0) {
+        width = header.legacyHd == 1 ? kLegacyHdWidth : kLegacySdWidth;
+        height = header.legacyHd == 1 ? kLegacyHdHeight : kLegacySdHeight;
+    }
+    if (height == 480 || height == 486)
+        height = kNtscHeight;
+    return {width, height};
 }
 
 QString PageFolder(const QString& pagePath)

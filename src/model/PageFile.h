@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CUniFile;
@@ -73,6 +74,10 @@ int ReadPage(CUniFile& file, const QString& path, OwnedFrameList& objects, int t
 int WritePage(const QString& path, CFrameSet& page, CPageFileContext& context);
 // The same for a list of objects the caller keeps alive.
 int WritePage(const QString& path, const FrameList& objects, CPageFileContext& context);
+
+// The raster a page was made for: its stored size, the legacy sizes for
+// pages that store none, 488 lines for pages saved on 480-line systems.
+std::pair<int, int> PageRasterSize(const CPageHeader& header);
 
 // The page's folder ending with "/": relative paths in the page start there.
 QString PageFolder(const QString& pagePath);

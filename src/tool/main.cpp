@@ -1,5 +1,7 @@
 #include "tool/ToolCommand.h"
+#include "tool/ToolManual.h"
 
+#include "app/DataFolder.h"
 #include "app/MainApp.h"
 #include "content/RichEditExCtrl.h"
 
@@ -33,30 +35,6 @@ void ToolError(const QString& text)
     std::fflush(stderr);
 }
 
-namespace {
-
-QString Overview()
-{
-    QString text = QStringLiteral(
-        "Usage: tavrel-tool COMMAND [ARGUMENTS...]\n"
-        "\n"
-        "The Tavrel engine without windows: check page and script files, see what\n"
-        "an object shows, render pages and scripts off-line, measure real time.\n"
-        "\n"
-        "Commands:\n");
-    auto commands = ToolCommands();
-    std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const ToolCommand& command : commands)
-        text += QStringLiteral("  %1 %2\n").arg(command.name, -8).arg(command.summary);
-    text += QStringLiteral(
-        "\n"
-        "Options:\n"
-        "  --help     this text; COMMAND --help tells about one command\n"
-        "  --version  the program's version\n");
-    return text;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -70,16 +48,25 @@ int main(int argc, char* argv[])
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     if (arguments.isEmpty()) {
-        ToolError(Overview());
+        ToolError(ToolOverview());
         return 2;
     }
     const QString first = arguments.takeFirst();
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
-        ToolOut(Overview());
+        ToolOut(ToolOverview());
         return 0;
     }
     if (first == QLatin1String("--version")) {
-        ToolOut(QStringLiteral("tavrel-tool %1\n").arg(QLatin1String(TAVREL_VERSION)));
+        ToolOut(QStringLiteral("tavrel-tool %1\ndata folder: %2\n")
+                    .arg(QLatin1String(TAVREL_VERSION), ProgramDataFolder()));
+        return 0;
+    }
+    if (first == QLatin1String("--manual")) {
+        ToolOut(ToolManualPage());
+        return 0;
+    }
+    if (first == QLatin1String("--bash-completion")) {
+        ToolOut(ToolBashCompletion());
         return 0;
     }
     for (const ToolCommand& command : ToolCommands()) {

@@ -10,6 +10,7 @@ struct Case
     QStringList arguments;
     int editMode;
     QString page;
+    QString script = {};
 };
 
 TEST(CommandLine, InstanceKindFromArguments)
@@ -26,11 +27,17 @@ TEST(CommandLine, InstanceKindFromArguments)
         {"first page wins", {"a.tavrel", "b.tavrel"}, 1, "a.tavrel"},
         {"unknown option ignored", {"--verbose"}, 0, {}},
         {"empty argument ignored", {""}, 0, {}},
+        // A file manager opens scripts so; the switch alone decides the kind.
+        {"a script opens in the playout instance", {"/srv/news.script"}, 0, {}, "/srv/news.script"},
+        {"a script in capitals", {"NEWS.SCRIPT"}, 0, {}, "NEWS.SCRIPT"},
+        {"a script in an edit-only instance", {"-edit", "news.script"}, 1, {}, "news.script"},
+        {"a folder named like a script is still a page path", {"a.script/page.tavrel"}, 1, "a.script/page.tavrel"},
     };
     for (const Case& c : cases) {
         const InstanceKind kind = DecideInstanceKind(ParseCommandLine(c.arguments));
         EXPECT_EQ(kind.editMode, c.editMode) << c.what;
         EXPECT_EQ(kind.pageToOpen, c.page) << c.what;
+        EXPECT_EQ(kind.scriptToOpen, c.script) << c.what;
     }
 }
 

@@ -103,6 +103,21 @@ TEST_F(Instances, EditOnlyInstancesRunBesideThePlayoutInstance)
         Stop(*p);
 }
 
+// A file manager opens a script with "tavrel NAME.script": while the
+// playout instance runs, the script opens in an edit-only instance instead
+// of nothing happening.
+TEST_F(Instances, ScriptOpensBesideThePlayoutInstance)
+{
+    auto playout = StartRunning({});
+    auto scriptEditor = StartRunning({QStringLiteral("/tmp/news.script")});
+    const QString said = QString::fromUtf8(scriptEditor->readAllStandardOutput());
+    EXPECT_TRUE(said.contains(QStringLiteral("edit-only instance"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("script /tmp/news.script"))) << said.toStdString();
+    EXPECT_EQ(scriptEditor->state(), QProcess::Running);
+    for (auto* p : {playout.get(), scriptEditor.get()})
+        Stop(*p);
+}
+
 TEST_F(Instances, PlayoutCanStartAgainAfterTheFirstEndsOrCrashes)
 {
     // A normal end (the window closes after a moment) releases the lock.

@@ -138,6 +138,31 @@ TEST_F(ScriptEditor, ThreeStepsBuiltWithTheKeyboardAndSaved)
     EXPECT_EQ(Frame().StatusBar()->ScriptText()->text(), QStringLiteral("script [Evening] loaded"));
 }
 
+// A file manager opens a script with "tavrel Evening.script": the script is
+// loaded and shown in the script editor once the window is up.
+TEST_F(ScriptEditor, ScriptNamedOnTheCommandLineOpensInTheEditor)
+{
+    const QString path = QDir(PagesFolder()).filePath(QStringLiteral("Evening.script"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<script loop=\"0\">\n"
+               "  <item type=\"7\" sdata=\"\" idata=\"0\"/>\n  <item type=\"2\" sdata=\"\" idata=\"0\"/>\n</script>\n");
+    file.close();
+
+    int steps = -1;
+    QString title;
+    WhenOpens(Dialog(308), [&](QWidget* editor) {
+        steps = ControlOf<QTreeWidget>(editor, 1079)->topLevelItemCount();
+        title = editor->windowTitle();
+        QTest::mouseClick(ControlOf<QPushButton>(editor, 1080), Qt::LeftButton);
+    });
+    Start(false, {}, path);
+    ASSERT_TRUE(started);
+    QTRY_COMPARE_WITH_TIMEOUT(steps, 2, 5000);
+    EXPECT_TRUE(title.endsWith(QStringLiteral(" - Evening"))) << title.toStdString();
+    EXPECT_EQ(Doc().script.Count(), 2);
+}
+
 TEST_F(ScriptEditor, LeavingUnsavedChangesAsksOnce)
 {
     Start();

@@ -39,12 +39,13 @@ public:
     }
     ~EditorFixture() { app.reset(); }
 
-    CEditorApp& Start(bool editMode = false, const QString& page = {})
+    CEditorApp& Start(bool editMode = false, const QString& page = {}, const QString& script = {})
     {
         app.reset();
         CEditorApp::Options options;
         options.editMode = editMode;
         options.pageToOpen = page;
+        options.scriptToOpen = script;
         options.realServices = false;
         options.timer = &timer;
         options.displayDevices = displayDevices;
