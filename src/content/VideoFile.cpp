@@ -12,6 +12,33 @@ extern "C" {
 
 #include <algorithm>
 
+namespace {
+
+// Y'CbCr frames are converted with the matrix and range they were made
+// with; untagged ones as players take them: BT.709 from 720 lines up,
+// BT.601 below, studio range.
+void UseColourSpaceOf(const AVFrame& frame, SwsContext* scaler)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!d || (d->flags & AV_PIX_FMT_FLAG_RGB) || d->nb_components < 3)
+        return;
+    int matrix = frame.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    switch (frame.colorspace) {
+    case AVCOL_SPC_BT709: matrix = SWS_CS_ITU709; break;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: matrix = SWS_CS_ITU601; break;
+    case AVCOL_SPC_SMPTE240M: matrix = SWS_CS_SMPTE240M; break;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: matrix = SWS_CS_BT2020; break;
+    default: break;
+    }
+    const bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(matrix), fullRange ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+}
+
+}  // namespace
+
 struct CVideoFile::State
 {
     AVFormatContext* format = nullptr;
@@ -130,6 +157,7 @@ int CVideoFile::ReadFrame(CPicture& picture)
                                             nullptr, nullptr);
             if (!s.scaler)
                 return -1;
+            UseColourSpaceOf(*s.frame, s.scaler);
             picture.Resize(w, h);
             uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr, nullptr};
             int strides[4] = {w * 4, 0, 0, 0};

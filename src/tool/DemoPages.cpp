@@ -1,7 +1,7 @@
 #include "tool/DemoPages.h"
 
 #include "content/PictureImport.h"
-#include "content/VideoWriter.h"
+#include "content/FrameFileWriter.h"
 #include "document/CanvasPicture.h"
 #include "model/Frame.h"
 #include "model/FrameSet.h"
@@ -173,8 +173,8 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, QString& error)
 bool WriteClip(const QString& path, QString& error)
 {
     constexpr int kWidth = 480, kHeight = 270, kFrames = 50;
-    CVideoWriter writer;
-    if (!writer.Open(path, kWidth, kHeight, 25, 1)) {
+    CFrameFileWriter writer;
+    if (!writer.Open(CFrameFileWriter::DefaultSettings(path, kWidth, kHeight, 25, 1))) {
         error = writer.Error();
         return false;
     }
@@ -188,12 +188,12 @@ bool WriteClip(const QString& path, QString& error)
             painter.fillRect(QRect(b * barWidth, 0, barWidth, kHeight * 2 / 3), bars[b]);
         painter.fillRect(QRect((i * kWidth / kFrames), kHeight * 2 / 3 + 10, 60, kHeight / 3 - 20), QColor(255, 190, 40));
         painter.end();
-        if (!writer.WriteFrame(PictureFromImage(image))) {
+        if (!writer.Write(std::make_shared<CPicture>(PictureFromImage(image)))) {
             error = writer.Error();
             return false;
         }
     }
-    if (!writer.Close()) {
+    if (!writer.Finish()) {
         error = writer.Error();
         return false;
     }

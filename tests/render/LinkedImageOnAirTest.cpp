@@ -5,7 +5,7 @@
 
 #include "app/MemorySettingsStore.h"
 #include "content/PagePlayback.h"
-#include "content/VideoWriter.h"
+#include "content/FrameFileWriter.h"
 #include "model/Picture.h"
 #include "playback/SourceFileStamp.h"
 #include "render/core/OfflineRenderer.h"
@@ -25,18 +25,18 @@ namespace {
 // A video of `count` frames at 50 frames per second whose frames all differ.
 bool WriteVideo(const QString& path, int width, int height, int count, uint32_t background)
 {
-    CVideoWriter writer;
-    if (!writer.Open(path, width, height, 50, 1))
+    CFrameFileWriter writer;
+    if (!writer.Open(CFrameFileWriter::DefaultSettings(path, width, height, 50, 1)))
         return false;
     for (int i = 0; i < count; ++i) {
-        CPicture picture(width, height);
+        auto picture = std::make_shared<CPicture>(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                picture.Row(y)[x] = 0xFF000000u | (background ^ static_cast<uint32_t>((x * 7 + y * 13 + i * 29) & 0xFF));
-        if (!writer.WriteFrame(picture))
+                picture->Row(y)[x] = 0xFF000000u | (background ^ static_cast<uint32_t>((x * 7 + y * 13 + i * 29) & 0xFF));
+        if (!writer.Write(picture))
             return false;
     }
-    return writer.Close();
+    return writer.Finish();
 }
 
 std::unique_ptr<CFrame> LinkedObject(const QString& path, const CRect& rect, int showFor)
