@@ -27,16 +27,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if ! command -v ffmpeg > /dev/null; then
-  sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends ffmpeg
-fi
-tool="$build/src/tavrel-tool"
-if [ ! -x "$tool" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-  cmake --build "$build" --target tavrel-tool
-fi
-export QT_QPA_PLATFORM=offscreen
+# shellcheck source=bench/ffmpeg-setup.sh
+. bench/ffmpeg-setup.sh
 
 work="$build/compare-ffmpeg"
 rm -rf "$work"

@@ -2,6 +2,7 @@
 
 #include "content/AvErrorText.h"
 #include "model/Picture.h"
+#include "model/StraightColour.h"
 
 #include <QFileInfo>
 
@@ -48,40 +49,56 @@ AVPixelFormat PixelFormat(FrameCodec codec, FrameLayer layer)
     return AV_PIX_FMT_NONE;
 }
 
-// Byte orders of the packed formats, as indexes into a B,G,R,A pixel.
-struct PackedOrder
-{
-    int bytes;
-    int from[4];
-};
+// The packed formats, filled row by row from B,G,R,A pixels. The four-byte
+// ones move whole pixels, so that the compiler can vectorise them.
+enum class Packing { kNone, kCopy, kRgba, kArgb, kRgb, kGreyFromAlpha, kRgbFromAlpha };
 
-bool PackedOrderOf(AVPixelFormat format, FrameLayer layer, PackedOrder& order)
+Packing PackingOf(AVPixelFormat format, FrameLayer layer)
 {
-    if (layer == FrameLayer::kKey) {
-        // Every channel from the alpha.
-        const int bytes = format == AV_PIX_FMT_GRAY8 ? 1 : 3;
-        order = {bytes, {3, 3, 3, 3}};
-        return format == AV_PIX_FMT_GRAY8 || format == AV_PIX_FMT_RGB24;
-    }
+    if (layer == FrameLayer::kKey)
+        return format == AV_PIX_FMT_GRAY8 ? Packing::kGreyFromAlpha
+               : format == AV_PIX_FMT_RGB24 ? Packing::kRgbFromAlpha
+                                            : Packing::kNone;
     switch (format) {
-    case AV_PIX_FMT_RGBA: order = {4, {2, 1, 0, 3}}; return true;
-    case AV_PIX_FMT_ARGB: order = {4, {3, 2, 1, 0}}; return true;
-    case AV_PIX_FMT_RGB24: order = {3, {2, 1, 0, 0}}; return true;
+    case AV_PIX_FMT_RGBA: return Packing::kRgba;
+    case AV_PIX_FMT_ARGB: return Packing::kArgb;
+    case AV_PIX_FMT_RGB24: return Packing::kRgb;
     case AV_PIX_FMT_BGRA:
-    case AV_PIX_FMT_BGR0: order = {4, {0, 1, 2, 3}}; return true;
-    default: return false;
+    case AV_PIX_FMT_BGR0: return Packing::kCopy;
+    default: return Packing::kNone;
     }
 }
 
-void PackRow(const uint8_t* from, int width, const PackedOrder& order, uint8_t* to)
+void PackRow(const uint32_t* __restrict from, int width, Packing packing, uint8_t* __restrict to)
 {
-    if (order.bytes == 4 && order.from[0] == 0 && order.from[1] == 1 && order.from[2] == 2 && order.from[3] == 3) {
-        std::memcpy(to, from, static_cast<size_t>(width) * 4);
+    auto* __restrict pixels = reinterpret_cast<uint32_t*>(to);  // frame rows are aligned
+    switch (packing) {
+    case Packing::kNone: return;
+    case Packing::kCopy: std::memcpy(to, from, static_cast<size_t>(width) * 4); return;
+    case Packing::kRgba:  // red and blue change places
+        for (int x = 0; x < width; ++x)
+            pixels[x] = (from[x] & 0xFF00FF00u) | ((from[x] >> 16) & 0xFFu) | ((from[x] & 0xFFu) << 16);
+        return;
+    case Packing::kArgb:  // every byte the other way round
+        for (int x = 0; x < width; ++x)
+            pixels[x] = __builtin_bswap32(from[x]);
+        return;
+    case Packing::kRgb:
+        for (int x = 0; x < width; ++x, to += 3) {
+            to[0] = static_cast<uint8_t>(from[x] >> 16);
+            to[1] = static_cast<uint8_t>(from[x] >> 8);
+            to[2] = static_cast<uint8_t>(from[x]);
+        }
+        return;
+    case Packing::kGreyFromAlpha:
+        for (int x = 0; x < width; ++x)
+            to[x] = static_cast<uint8_t>(from[x] >> 24);
+        return;
+    case Packing::kRgbFromAlpha:
+        for (int x = 0; x < width; ++x, to += 3)
+            to[0] = to[1] = to[2] = static_cast<uint8_t>(from[x] >> 24);
         return;
     }
-    for (int x = 0; x < width; ++x, from += 4, to += order.bytes)
-        for (int b = 0; b < order.bytes; ++b)
-            to[b] = from[order.from[b]];
 }
 
 }  // namespace
@@ -174,13 +191,17 @@ struct CFrameEncoder::Impl
     FrameLayer layer{};
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
+    AVFrame* borrowed = nullptr;   // the renderer's own pixels, where the codec takes them
     SwsContext* scaler = nullptr;  // ProRes colour: RGB to Y'CbCr
-    PackedOrder packed{};
-    bool isPacked = false;
+    bool premultiplied = false;
+    std::vector<uint32_t> straightRow;  // one row unfolded, while it is in the cache
+    CPicture straight;                  // a whole picture unfolded, for the scaler
+    Packing packing = Packing::kNone;
 
     ~Impl()
     {
         sws_freeContext(scaler);
+        av_frame_free(&borrowed);
         av_frame_free(&frame);
         avcodec_free_context(&context);
     }
@@ -188,10 +209,18 @@ struct CFrameEncoder::Impl
     void Convert(const CPicture& picture)
     {
         const int width = picture.width;
-        if (isPacked) {
-            for (int y = 0; y < picture.height; ++y)
-                PackRow(reinterpret_cast<const uint8_t*>(picture.Row(y)), width, packed,
-                        frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0]);
+        // Keys read only the alpha, which premultiplying leaves alone.
+        const bool unfold = premultiplied && layer != FrameLayer::kKey;
+        if (packing != Packing::kNone) {
+            straightRow.resize(static_cast<size_t>(width));
+            for (int y = 0; y < picture.height; ++y) {
+                const uint32_t* row = picture.Row(y);
+                if (unfold) {
+                    UnfoldPremultiplied(row, straightRow.data(), straightRow.size());
+                    row = straightRow.data();
+                }
+                PackRow(row, width, packing, frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0]);
+            }
             return;
         }
         if (layer == FrameLayer::kKey) {
@@ -208,7 +237,13 @@ struct CFrameEncoder::Impl
             }
             return;
         }
-        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(picture.Row(0))};
+        const CPicture* colour = &picture;
+        if (unfold) {
+            straight.Resize(picture.width, picture.height);
+            UnfoldPremultiplied(picture.pixels.data(), straight.pixels.data(), picture.pixels.size());
+            colour = &straight;
+        }
+        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(colour->Row(0))};
         const int stride[1] = {width * 4};
         sws_scale(scaler, source, stride, 0, picture.height, frame->data, frame->linesize);
     }
@@ -219,7 +254,7 @@ CFrameEncoder::~CFrameEncoder() = default;
 
 bool CFrameEncoder::Open(const Settings& settings)
 {
-    const auto [codec, layer, width, height, rateNumerator, rateDenominator] = settings.format;
+    const auto [codec, layer, width, height, rateNumerator, rateDenominator, premultiplied] = settings.format;
     const int threads = settings.threads;
     impl_.reset();
     error_.clear();
@@ -238,7 +273,8 @@ bool CFrameEncoder::Open(const Settings& settings)
     impl->layer = layer;
     impl->context = avcodec_alloc_context3(encoder);
     impl->frame = av_frame_alloc();
-    if (!impl->context || !impl->frame) {
+    impl->borrowed = av_frame_alloc();
+    if (!impl->context || !impl->frame || !impl->borrowed) {
         error_ = QStringLiteral("out of memory");
         return false;
     }
@@ -255,7 +291,7 @@ bool CFrameEncoder::Open(const Settings& settings)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (codec == FrameCodec::kFfv1) {
         av_opt_set_int(c->priv_data, "slices", kFfv1Slices, 0);
-        c->thread_count = std::clamp(threads, 1, kFfv1Slices);
+        c->thread_count = threads > 1 ? kFfv1Slices : 1;
         c->thread_type = FF_THREAD_SLICE;
     }
     if (codec == FrameCodec::kProRes4444) {
@@ -287,8 +323,9 @@ bool CFrameEncoder::Open(const Settings& settings)
         error_ = AvErrorText(result);
         return false;
     }
-    impl->isPacked = PackedOrderOf(format, layer, impl->packed);
-    if (!impl->isPacked && layer != FrameLayer::kKey) {
+    impl->packing = PackingOf(format, layer);
+    impl->premultiplied = premultiplied;
+    if (impl->packing == Packing::kNone && layer != FrameLayer::kKey) {
         impl->scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, format, SWS_POINT, nullptr,
                                       nullptr, nullptr);
         if (!impl->scaler) {
@@ -303,8 +340,18 @@ bool CFrameEncoder::Open(const Settings& settings)
     return true;
 }
 
-bool CFrameEncoder::Encode(const CPicture& picture, int64_t index, std::vector<Packet>& packets)
+namespace {
+
+void ReleaseSharedPicture(void* opaque, uint8_t*)
 {
+    delete static_cast<std::shared_ptr<const CPicture>*>(opaque);
+}
+
+}  // namespace
+
+bool CFrameEncoder::Encode(const std::shared_ptr<const CPicture>& shared, int64_t index, std::vector<Packet>& packets)
+{
+    const CPicture& picture = *shared;
     if (!impl_) {
         error_ = QStringLiteral("no encoder is open");
         return false;
@@ -318,14 +365,40 @@ bool CFrameEncoder::Encode(const CPicture& picture, int64_t index, std::vector<P
                      .arg(d.context->height);
         return false;
     }
-    int result = av_frame_make_writable(d.frame);
-    if (result < 0) {
-        error_ = AvErrorText(result);
-        return false;
+    int result = 0;
+    AVFrame* input = d.frame;
+    if (d.packing == Packing::kCopy && !(d.premultiplied && d.layer != FrameLayer::kKey)) {
+        // The codec takes the renderer's pixels as they are: lent to it,
+        // not copied, for as long as it holds the frame.
+        input = d.borrowed;
+        av_frame_unref(input);
+        av_frame_copy_props(input, d.frame);
+        input->format = d.frame->format;
+        input->width = picture.width;
+        input->height = picture.height;
+        auto* owner = new std::shared_ptr<const CPicture>(shared);
+        const auto size = static_cast<size_t>(picture.pixels.size() * 4);
+        auto* pixels = reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(picture.pixels.data()));
+        input->buf[0] = av_buffer_create(pixels, size, ReleaseSharedPicture, owner, AV_BUFFER_FLAG_READONLY);
+        if (!input->buf[0]) {
+            delete owner;
+            error_ = QStringLiteral("out of memory");
+            return false;
+        }
+        input->data[0] = pixels;
+        input->linesize[0] = picture.width * 4;
+    } else {
+        result = av_frame_make_writable(d.frame);
+        if (result < 0) {
+            error_ = AvErrorText(result);
+            return false;
+        }
+        d.Convert(picture);
     }
-    d.Convert(picture);
-    d.frame->pts = index;
-    result = avcodec_send_frame(d.context, d.frame);
+    input->pts = index;
+    result = avcodec_send_frame(d.context, input);
+    if (input != d.frame)
+        av_frame_unref(input);
     if (result < 0) {
         error_ = QStringLiteral("cannot encode frame %1: %2").arg(index).arg(AvErrorText(result));
         return false;

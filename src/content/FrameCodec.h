@@ -61,6 +61,10 @@ struct FrameFormat
     int height = 0;
     int rateNumerator = 25;
     int rateDenominator = 1;
+    // The pictures come premultiplied, as the renderer composes them, and
+    // are unfolded to straight colour while they are converted: one pass
+    // over each frame fewer for the thread that draws them.
+    bool premultiplied = false;
 };
 
 // One encoder of a codec with the conversion from the renderer's pictures
@@ -93,7 +97,9 @@ public:
     bool Open(const Settings& settings);
     // Converts and encodes frame number index; every packet ready is
     // appended (a codec may hold frames back until Flush).
-    bool Encode(const CPicture& picture, int64_t index, std::vector<Packet>& packets);
+    // The picture is shared so that codecs taking its pixels as they are
+    // can keep them without a copy.
+    bool Encode(const std::shared_ptr<const CPicture>& picture, int64_t index, std::vector<Packet>& packets);
     bool Flush(std::vector<Packet>& packets);
     // The stream's description for a container, with the flags editors
     // look at (the alpha depth of QuickTime files).

@@ -154,7 +154,7 @@ private:
                 queue_.pop_front();
             }
             std::vector<CFrameEncoder::Packet> packets;
-            if (!encoder.Encode(*job.picture, job.index, packets)) {
+            if (!encoder.Encode(job.picture, job.index, packets)) {
                 Fail(encoder.Error());
                 return;
             }
@@ -278,6 +278,10 @@ private:
             // QuickTime files name their colour space ("colr"), so that
             // players convert ProRes with the matrix it was made with.
             AVDictionary* options = nullptr;
+            // FFmpeg's notes below warnings (what it writes instead of an
+            // ICC profile) are not for the operator.
+            if (av_log_get_level() > AV_LOG_WARNING)
+                av_log_set_level(AV_LOG_WARNING);
             if (FrameContainerOf(finalPath_) == QLatin1String("mov"))
                 av_dict_set(&options, "movflags", "+write_colr", 0);
             result = avformat_write_header(format_, &options);

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -51,6 +52,8 @@ public:
         CFrameFileWriter::Settings settings;
         settings.path = out;
         settings.format.codec = codec;
+        // The canvas is handed over as composed; the writers unfold it.
+        settings.format.premultiplied = output != QLatin1String("full") && output != QLatin1String("limited");
         settings.format.width = mode.canvasWidth;
         settings.format.height = mode.canvasHeight;
         VideoRateOf(mode, settings.format.rateNumerator, settings.format.rateDenominator);
@@ -201,6 +204,28 @@ private:
     bool failed_ = false;
 };
 
+// Pictures for the frames, reused once the writers are done with them: a
+// fresh 8 MB buffer a frame costs the render thread its page faults.
+class PictureRecycler
+{
+public:
+    std::shared_ptr<CPicture> Next()
+    {
+        for (const auto& picture : pictures_) {
+            if (picture.use_count() == 1) {  // only here: no writer holds it any more
+                // What the writers did with it happens before what comes next.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return picture;
+            }
+        }
+        pictures_.push_back(std::make_shared<CPicture>());
+        return pictures_.back();
+    }
+
+private:
+    std::vector<std::shared_ptr<CPicture>> pictures_;
+};
+
 // What a render is asked to write, from its arguments.
 struct RenderTarget
 {
@@ -259,10 +284,11 @@ bool ParseRenderTarget(const QStringList& other, bool script, RenderTarget& targ
 }
 
 // Removes what a stopped render has not finished and says so.
-int Stopped(FrameSinks& sinks, int frameIndex)
+int Stopped(FrameSinks& sinks, RenderProgress& progress, int frameIndex)
 {
+    progress.Finish(sinks.FramesDone());
     sinks.Abort();
-    ToolError(QStringLiteral("\ntavrel-tool render: stopped before frame %1; no unfinished file is left\n").arg(frameIndex));
+    ToolError(QStringLiteral("tavrel-tool render: stopped before frame %1; no unfinished file is left\n").arg(frameIndex));
     return kStoppedStatus;
 }
 
@@ -299,7 +325,10 @@ int RunRender(const QStringList& arguments)
     frames = std::max(frames, 1);
 
     const bool signal = target.output == QLatin1String("full") || target.output == QLatin1String("limited");
-    COfflineRenderer renderer(page, mode, target.output == QLatin1String("full") ? 1 : 0, options.device);
+    // Renders of the canvas leave the output signal undrawn.
+    CRenderEnvironment environment;
+    environment.compositionOnly = !signal;
+    COfflineRenderer renderer(page, mode, target.output == QLatin1String("full") ? 1 : 0, options.device, environment);
     if (const int error = renderer.RenderError()) {
         ToolError(RenderErrorText(error) + QLatin1Char('\n'));
         return 1;
@@ -313,12 +342,13 @@ int RunRender(const QStringList& arguments)
         CPagePlayback(page).PlayAllObjects();
 
     CatchStopSignals();
+    PictureRecycler pictures;
     RenderProgress progress(frames, 1e6 / mode.framePeriodUs, target.quiet);
     // Drawing goes on here while the writers convert and encode the frames
     // before on their own threads.
     for (int i = 0; i < frames; ++i) {
         if (StopRequested())
-            return Stopped(sinks, i);
+            return Stopped(sinks, progress, i);
         if (renderer.RenderNext() != kFrameOk) {
             ToolError(QStringLiteral("tavrel-tool render: frame %1 failed\n").arg(i));
             return 1;
@@ -327,8 +357,8 @@ int RunRender(const QStringList& arguments)
             ToolError(QStringLiteral("tavrel-tool render: the script could not load a page before frame %1\n").arg(i));
             return 1;
         }
-        auto picture = std::make_shared<CPicture>();
-        if (!(signal ? renderer.ReadOutput(picture.get()) : renderer.ReadCanvas(picture.get()))) {
+        std::shared_ptr<CPicture> picture = pictures.Next();
+        if (!(signal ? renderer.ReadOutput(picture.get()) : renderer.ReadCanvasPremultiplied(picture.get()))) {
             ToolError(QStringLiteral("tavrel-tool render: frame %1 could not be read back\n").arg(i));
             return 1;
         }
@@ -337,7 +367,7 @@ int RunRender(const QStringList& arguments)
         progress.Update(sinks.FramesDone());
     }
     if (StopRequested())
-        return Stopped(sinks, frames);
+        return Stopped(sinks, progress, frames);
     const bool finished = sinks.Finish();
     progress.Finish(finished ? frames : sinks.FramesDone());
     return finished ? 0 : 1;

@@ -5,6 +5,8 @@
 #include "content/FrameFileWriter.h"
 #include "content/VideoFile.h"
 #include "model/Picture.h"
+#include "model/StraightColour.h"
+#include "support/RenderedFrames.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,48 +41,6 @@ std::shared_ptr<CPicture> Numbered(int index)
     return picture;
 }
 
-int Channel(uint32_t pixel, int shift)
-{
-    return static_cast<int>((pixel >> shift) & 0xFF);
-}
-
-// The largest difference of any channel between two pictures.
-int Difference(const CPicture& a, const CPicture& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(Channel(a.Row(y)[x], shift) - Channel(b.Row(y)[x], shift)));
-    return worst;
-}
-
-// Every frame of a written render, from a video or a folder of PNG files.
-std::vector<CPicture> ReadBack(const QString& path, const QString& prefix = QStringLiteral("frame_"))
-{
-    std::vector<CPicture> frames;
-    if (QFileInfo(path).isDir()) {
-        for (int i = 0;; ++i) {
-            QImage image(QDir(path).filePath(QStringLiteral("%1%2.png").arg(prefix).arg(i, 5, 10, QLatin1Char('0'))));
-            if (image.isNull())
-                break;
-            image = image.convertToFormat(QImage::Format_ARGB32);
-            CPicture picture(image.width(), image.height());
-            for (int y = 0; y < image.height(); ++y)
-                std::memcpy(picture.Row(y), image.constScanLine(y), static_cast<size_t>(image.width()) * 4);
-            frames.push_back(std::move(picture));
-        }
-        return frames;
-    }
-    CVideoFile video;
-    if (video.Open(path, 1 << 24) != CVideoFile::kOpened)
-        return frames;
-    CPicture picture;
-    while (video.ReadFrame(picture) == 1)
-        frames.push_back(picture);
-    return frames;
-}
-
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -93,7 +53,8 @@ struct CodecCase
     int tolerance;  // ProRes is not lossless
 };
 
-class FrameFileWriterCodecs : public ::testing::TestWithParam<CodecCase>
+// Several workers at once: the suite name puts these under ThreadSanitizer.
+class FrameFileWriterThreads : public ::testing::TestWithParam<CodecCase>
 {
 protected:
     QTemporaryDir dir;
@@ -114,7 +75,7 @@ protected:
     }
 };
 
-TEST_P(FrameFileWriterCodecs, FramesComeBackInOrderFromSeveralWorkers)
+TEST_P(FrameFileWriterThreads, FramesComeBackInOrderFromSeveralWorkers)
 {
     constexpr int kFrames = 12;
     CFrameFileWriter writer;
@@ -123,24 +84,24 @@ TEST_P(FrameFileWriterCodecs, FramesComeBackInOrderFromSeveralWorkers)
         ASSERT_TRUE(writer.Write(Numbered(i))) << writer.Error().toStdString();
     ASSERT_TRUE(writer.Finish()) << writer.Error().toStdString();
 
-    const std::vector<CPicture> frames = ReadBack(Target());
+    const std::vector<CPicture> frames = ReadRenderedFrames(Target());
     ASSERT_EQ(frames.size(), size_t(kFrames));
     for (int i = 0; i < kFrames; ++i)
-        EXPECT_LE(Difference(frames[i], *Numbered(i)), GetParam().tolerance) << "frame " << i;
+        EXPECT_LE(LargestChannelDifference(frames[i], *Numbered(i)), GetParam().tolerance) << "frame " << i;
     // Only finished files: the video, or one PNG file per frame.
     const QStringList files = FilesIn(QFileInfo(Target()).isDir() ? Target() : dir.path());
     EXPECT_EQ(files.size(), QFileInfo(Target()).isDir() ? kFrames : 1) << files.join(' ').toStdString();
     EXPECT_TRUE(files.filter(QStringLiteral(".part")).isEmpty());
 }
 
-TEST_P(FrameFileWriterCodecs, KeyAndColourLayersAreOpaque)
+TEST_P(FrameFileWriterThreads, KeyAndColourLayersAreOpaque)
 {
     for (const FrameLayer layer : {FrameLayer::kColour, FrameLayer::kKey}) {
         CFrameFileWriter writer;
         ASSERT_TRUE(writer.Open(Settings(layer, 2))) << writer.Error().toStdString();
         ASSERT_TRUE(writer.Write(Numbered(3)));
         ASSERT_TRUE(writer.Finish()) << writer.Error().toStdString();
-        const std::vector<CPicture> frames = ReadBack(Target());
+        const std::vector<CPicture> frames = ReadRenderedFrames(Target());
         ASSERT_EQ(frames.size(), size_t(1));
         CPicture expected = *Numbered(3);
         for (int y = 0; y < kHeight; ++y) {
@@ -149,11 +110,41 @@ TEST_P(FrameFileWriterCodecs, KeyAndColourLayersAreOpaque)
                 pixel = layer == FrameLayer::kKey ? 0xFF000000u | alpha * 0x010101u : pixel | 0xFF000000u;
             }
         }
-        EXPECT_LE(Difference(frames[0], expected), GetParam().tolerance) << (layer == FrameLayer::kKey ? "key" : "fill");
+        EXPECT_LE(LargestChannelDifference(frames[0], expected), GetParam().tolerance) << (layer == FrameLayer::kKey ? "key" : "fill");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, FrameFileWriterCodecs,
+// The renderer's composition handed over as it is, premultiplied: every
+// layer comes out as from the straight picture.
+TEST_P(FrameFileWriterThreads, PremultipliedPicturesAreUnfoldedOnTheWay)
+{
+    auto premultiplied = std::make_shared<CPicture>(*Numbered(5));
+    for (uint32_t& p : premultiplied->pixels) {
+        const uint32_t a = p >> 24;
+        const auto times = [a](uint32_t c) { return (c * a + 127) / 255; };
+        p = (a << 24) | (times((p >> 16) & 0xFF) << 16) | (times((p >> 8) & 0xFF) << 8) | times(p & 0xFF);
+    }
+    CPicture straight = *premultiplied;
+    UnfoldPremultiplied(straight.pixels.data(), straight.pixels.data(), straight.pixels.size());
+    for (const FrameLayer layer : {FrameLayer::kColourAndAlpha, FrameLayer::kColour, FrameLayer::kKey}) {
+        CFrameFileWriter::Settings settings = Settings(layer, 2);
+        settings.format.premultiplied = true;
+        CFrameFileWriter writer;
+        ASSERT_TRUE(writer.Open(settings)) << writer.Error().toStdString();
+        ASSERT_TRUE(writer.Write(premultiplied));
+        ASSERT_TRUE(writer.Finish()) << writer.Error().toStdString();
+        const std::vector<CPicture> frames = ReadRenderedFrames(Target());
+        ASSERT_EQ(frames.size(), size_t(1));
+        CPicture expected = straight;
+        for (uint32_t& pixel : expected.pixels)
+            pixel = layer == FrameLayer::kKey      ? 0xFF000000u | (pixel >> 24) * 0x010101u
+                    : layer == FrameLayer::kColour ? pixel | 0xFF000000u
+                                                   : pixel;
+        EXPECT_LE(LargestChannelDifference(frames[0], expected), GetParam().tolerance) << int(layer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FrameFileWriterThreads,
                          ::testing::Values(CodecCase{"qtrle.mov", FrameCodec::kQtAnimation, 0},
                                            CodecCase{"prores.mov", FrameCodec::kProRes4444, 3},
                                            CodecCase{"ffv1.mkv", FrameCodec::kFfv1, 0},

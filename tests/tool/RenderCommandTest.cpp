@@ -78,6 +78,13 @@ TEST_F(RenderCommand, RefusesWhatItCannotDo)
         {{"render", page, "--mode", "720p50"}, 2, "--out"},
         {{"render", page, "--mode", "999p", "--out", out}, 2, "--mode"},
         {{"render", page, "--mode", "720p50", "--out", out, "--output", "yuv"}, 2, "--output"},
+        // Codecs a container does not take are named with what it takes.
+        {{"render", page, "--mode", "720p50", "--out", dir.filePath(QStringLiteral("show.mkv")), "--codec", "prores4444"},
+         2, ".mov: qtrle (default), prores4444"},
+        {{"render", page, "--mode", "720p50", "--out", out, "--codec", "qtrle"}, 2, "folder: png (default)"},
+        {{"render", page, "--mode", "720p50", "--out", dir.filePath(QStringLiteral("show.mov")), "--codec", "h264"}, 2,
+         "no codec \"h264\""},
+        {{"render", page, "--mode", "720p50", "--out", out, "--codec"}, 2, "--codec needs a value"},
         {{"render", page, "--mode", "1080p50", "--out", out}, 5, "1280x720"},
         {{"render", dir.filePath(QStringLiteral("missing.tavrel")), "--mode", "720p50", "--out", out}, 1,
          "File open failed"},

@@ -16,6 +16,7 @@ COfflineRenderer::COfflineRenderer(CFrameSet& page, const VideoMode& mode, int f
     offline.offline = true;
     offline.device = device;
     offline.raisePriorities = false;
+    compositionOnly_ = environment.compositionOnly;
     if (!offline.clockTime) {
         // Clocks start at the time the render starts and move with its frames.
         const std::time_t start = std::time(nullptr);
@@ -65,28 +66,29 @@ int COfflineRenderer::RenderNext()
 
 bool COfflineRenderer::ReadCanvas(CPicture* picture)
 {
-    CPicture target;
-    if (!render_->ReadComposition(&target))
+    return ReadAtCanvasSize(picture, false);
+}
+
+bool COfflineRenderer::ReadCanvasPremultiplied(CPicture* picture)
+{
+    return ReadAtCanvasSize(picture, true);
+}
+
+bool COfflineRenderer::ReadAtCanvasSize(CPicture* picture, bool premultiplied)
+{
+    if (!(premultiplied ? render_->ReadComposition(picture) : render_->ReadCompositionStraight(picture)))
         return false;
-    picture->Resize(canvasWidth_, canvasHeight_);
-    for (int y = 0; y < canvasHeight_; ++y) {
-        for (int x = 0; x < canvasWidth_; ++x) {
-            const uint32_t p = target.pixels[static_cast<size_t>(y) * target.width + x];
-            const uint32_t a = p >> 24;
-            uint32_t out = 0;
-            if (a != 0) {
-                // Premultiplied back to straight colour, rounded.
-                const auto unfold = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-                out = (a << 24) | (unfold((p >> 16) & 0xFF) << 16) | (unfold((p >> 8) & 0xFF) << 8) | unfold(p & 0xFF);
-            }
-            picture->pixels[static_cast<size_t>(y) * canvasWidth_ + x] = out;
-        }
+    if (picture->width != canvasWidth_ || picture->height != canvasHeight_) {
+        CPicture target = std::move(*picture);
+        picture->CropFrom(canvasWidth_, canvasHeight_, target);
     }
     return true;
 }
 
 bool COfflineRenderer::ReadOutput(CPicture* picture)
 {
+    if (compositionOnly_)
+        return false;
     CPicture back;
     if (!render_->ReadBackBuffer(&back))
         return false;

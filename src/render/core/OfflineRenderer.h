@@ -42,8 +42,12 @@ public:
     int64_t VirtualTimeUs() const;
 
     // The last frame: the composed canvas as straight BGRA, or the output
-    // signal at canvas size (R = Y', G = Cb/Cr, B = key, A = 255).
+    // signal at canvas size (R = Y', G = Cb/Cr, B = key, A = 255). A
+    // picture of the right size already is filled in place.
     bool ReadCanvas(CPicture* picture);
+    // The composed canvas as the device keeps it, premultiplied: for
+    // writers that unfold it on their own threads.
+    bool ReadCanvasPremultiplied(CPicture* picture);
     bool ReadOutput(CPicture* picture);
 
     // Passes over the playing objects before a frame, at most; a source
@@ -51,6 +55,8 @@ public:
     static constexpr int kMaxTextPasses = 1000;
 
 private:
+    bool ReadAtCanvasSize(CPicture* picture, bool premultiplied);
+
     CFrameSet& page_;
     int canvasWidth_;
     int canvasHeight_;
@@ -58,4 +64,5 @@ private:
     int frameIndex_ = 0;
     BeforeFrame beforeFrame_;
     std::unique_ptr<CRender> render_;
+    bool compositionOnly_ = false;  // no output signal to read
 };

@@ -159,6 +159,7 @@ struct CRender::Shared
     std::atomic<int> renderError{0};
     std::atomic<int> fullRange{0};
     int noYCbCrA = 0;
+    bool compositionOnly = false;  // off-line: the back buffer is not drawn
     uint32_t backColor = 0;
     bool raisePriorities = true;
     std::atomic<int> stopRequested{0};
@@ -353,6 +354,7 @@ void CRender::TakeParameters(const OutputEngineParams& params, const CRenderEnvi
     s.clockTime = environment.clockTime;
     s.recordLimit = std::max(0, environment.recordFrames);
     changes_->offline = environment.offline && IsOffscreen(environment);
+    s.compositionOnly = changes_->offline && environment.compositionOnly;
     // Off-line there is no render thread to record frames.
     s.record.Reserve(changes_->offline ? 0 : s.recordLimit, IsOffscreen(environment) && environment.pacedOffscreen);
     s.text.spans.assign(static_cast<size_t>(s.recordLimit / kFramesPerLayoutSpan), LayoutSpan{});
@@ -774,6 +776,26 @@ void CRender::TextThread(std::shared_ptr<Shared> shared)
     s.ThreadDone();
 }
 
+void CRender::DrawOutput(Shared& s, IGraphicsDevice& device)
+{
+    device.SetRenderTarget(nullptr);
+    const bool plain = s.windowed || s.noYCbCrA;
+    IDeviceEffect& output = *s.outputEffect;
+    if (plain) {
+        device.Clear(s.backColor);
+        output.SetTechnique("AlphaBlend");
+    } else {
+        output.SetTechnique(s.fullRange.load() == 1 ? "RGBA2YCbCrA_Full" : "RGBA2YCbCrA_Limited");
+        output.SetFloat("g_TextureWidth", 2047.0f);
+    }
+    output.SetTexture("g_txSrcColor", device.CompositionTarget());
+    output.Begin();
+    output.BeginPass(0);
+    device.DrawQuad(0);
+    output.EndPass();
+    output.End();
+}
+
 int CRender::RenderFrame(Shared& s, int stepOverrideUs)
 {
     if (s.page->outputActive.load() == 0)
@@ -901,24 +923,8 @@ int CRender::RenderFrame(Shared& s, int stepOverrideUs)
         }
     }
 
-    // The composition onto the back buffer, encoded for the output.
-    device.SetRenderTarget(nullptr);
-    const bool plain = s.windowed || s.noYCbCrA;
-    IDeviceEffect& output = *s.outputEffect;
-    if (plain) {
-        device.Clear(s.backColor);
-        output.SetTechnique("AlphaBlend");
-    } else {
-        output.SetTechnique(s.fullRange.load() == 1 ? "RGBA2YCbCrA_Full" : "RGBA2YCbCrA_Limited");
-        output.SetFloat("g_TextureWidth", 2047.0f);
-    }
-    output.SetTexture("g_txSrcColor", device.CompositionTarget());
-    output.Begin();
-    output.BeginPass(0);
-    device.DrawQuad(0);
-    output.EndPass();
-    output.End();
-
+    if (!s.compositionOnly)
+        DrawOutput(s, device);
     const DeviceStatus presented = device.Present();
     s.AfterPresent();
     ++s.frameCount;
@@ -963,6 +969,12 @@ bool CRender::ReadComposition(CPicture* picture)
 {
     return changes_->offline && shared_->device &&
            shared_->device->ReadTexture(shared_->device->CompositionTarget(), picture);
+}
+
+bool CRender::ReadCompositionStraight(CPicture* picture)
+{
+    return changes_->offline && shared_->device &&
+           shared_->device->ReadTextureStraight(shared_->device->CompositionTarget(), picture);
 }
 
 CRenderStatistics CRender::StopAndCollect()

@@ -40,6 +40,9 @@ struct CRenderEnvironment
     // (and, recording frames, notes how late each was presented). Without it
     // frames come as fast as the machine draws them.
     bool pacedOffscreen = true;
+    // Off-line only: frames are read as the composition (renders to files),
+    // so the back buffer is not drawn and ReadBackBuffer has nothing new.
+    bool compositionOnly = false;
     // Empty: the settings value "Device" of section "Debug".
     QString device;
     IDisplayBackend* displayBackend = nullptr;
@@ -175,9 +178,10 @@ public:
     // returns the number of objects that reported work.
     int PrepareTextOnce();
     // Off-line renderer only: the back buffer (output signal) and the
-    // composition target (premultiplied canvas).
+    // composition target (the canvas), its colour straight.
     bool ReadBackBuffer(class CPicture* picture);
     bool ReadComposition(class CPicture* picture);
+    bool ReadCompositionStraight(class CPicture* picture);
 
     // Threads stopped: what they measured. Stops them first.
     CRenderStatistics StopAndCollect();
@@ -195,6 +199,8 @@ private:
     static void RenderThread(std::shared_ptr<Shared> shared);
     static void TextThread(std::shared_ptr<Shared> shared);
     static int RenderFrame(Shared& s, int stepOverrideUs);
+    // The composition onto the back buffer, encoded for the output.
+    static void DrawOutput(Shared& s, IGraphicsDevice& device);
 
     // The stages of construction, in order.
     void TakeParameters(const OutputEngineParams& params, const CRenderEnvironment& environment);

@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "model/Picture.h"
+#include "model/StraightColour.h"
 #include "render/cpu/CpuEffect.h"
 #include "render/cpu/CpuWindowPresenter.h"
 
@@ -486,5 +487,17 @@ bool CCpuDevice::ReadTexture(IDeviceTexture* texture, CPicture* picture)
     picture->width = own->width;
     picture->height = own->height;
     picture->pixels = own->texels;
+    return true;
+}
+
+bool CCpuDevice::ReadTextureStraight(IDeviceTexture* texture, CPicture* picture)
+{
+    CCpuTexture* own = OwnTexture(texture);
+    if (!own)
+        return false;
+    if (own == compositionTarget_.get())
+        FlushComposition();
+    picture->Resize(own->width, own->height);
+    UnfoldPremultiplied(own->texels.data(), picture->pixels.data(), picture->pixels.size());
     return true;
 }

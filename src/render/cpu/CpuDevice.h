@@ -47,6 +47,7 @@ public:
     DeviceStatus Present() override;
     bool ReadBackBuffer(CPicture* picture) override;
     bool ReadTexture(IDeviceTexture* texture, CPicture* picture) override;
+    bool ReadTextureStraight(IDeviceTexture* texture, CPicture* picture) override;
 
     // The effect whose pass is active (set by CCpuEffect), or null.
     void SetActiveEffect(const CCpuEffect* effect) { activeEffect_ = effect; }

@@ -115,6 +115,9 @@ public:
     // Copies a texture's texels as they are (the composition target holds
     // premultiplied colour). Same cost warning as above.
     virtual bool ReadTexture(IDeviceTexture* texture, CPicture* picture) = 0;
+    // The same with straight colour (renders to files); a device that can
+    // convert while it copies saves a pass over the picture.
+    virtual bool ReadTextureStraight(IDeviceTexture* texture, CPicture* picture);
 
     // The processor time, in µs, of the threads the device draws with
     // besides the caller (the CPU device's band workers), from their own
