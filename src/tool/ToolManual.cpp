@@ -149,7 +149,7 @@ std::vector<UsageOption> UsageOptions(const QString& help)
             continue;
         UsageOption option{name, {}, {}};
         const QString argument = match.captured(2);
-        static const QRegularExpression choices(QStringLiteral("^[a-z0-9]+(\\|[a-z0-9]+)+$"));
+        static const QRegularExpression choices(QStringLiteral("^[a-z0-9][a-z0-9-]*(\\|[a-z0-9][a-z0-9-]*)+$"));
         if (choices.match(argument).hasMatch())
             option.values = argument.split(QLatin1Char('|'));
         else if (!argument.isEmpty() && !argument.startsWith(QLatin1Char('-')) && argument != argument.toLower())

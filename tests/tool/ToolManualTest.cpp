@@ -43,7 +43,7 @@ std::vector<ShownOption> UsageOptionsOf(const QString& command)
     const QString help = QString::fromUtf8(run.out);
     const QString usage = help.left(help.indexOf(QLatin1String("\n\n")));
     std::vector<ShownOption> options;
-    static const QRegularExpression option(QStringLiteral("(--[a-z][a-z0-9-]*)(?: ([a-z0-9]+(?:\\|[a-z0-9]+)+))?"));
+    static const QRegularExpression option(QStringLiteral("(--[a-z][a-z0-9-]*)(?: ([a-z0-9][a-z0-9-]*(?:\\|[a-z0-9][a-z0-9-]*)+))?"));
     auto matches = option.globalMatch(usage);
     while (matches.hasNext()) {
         const auto match = matches.next();
