@@ -16,7 +16,6 @@ COfflineRenderer::COfflineRenderer(CFrameSet& page, const VideoMode& mode, int f
     offline.offline = true;
     offline.device = device;
     offline.raisePriorities = false;
-    compositionOnly_ = environment.compositionOnly;
     if (!offline.clockTime) {
         // Clocks start at the time the render starts and move with its frames.
         const std::time_t start = std::time(nullptr);
@@ -87,8 +86,6 @@ bool COfflineRenderer::ReadAtCanvasSize(CPicture* picture, bool premultiplied)
 
 bool COfflineRenderer::ReadOutput(CPicture* picture)
 {
-    if (compositionOnly_)
-        return false;
     CPicture back;
     if (!render_->ReadBackBuffer(&back))
         return false;

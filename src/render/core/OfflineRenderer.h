@@ -64,5 +64,4 @@ private:
     int frameIndex_ = 0;
     BeforeFrame beforeFrame_;
     std::unique_ptr<CRender> render_;
-    bool compositionOnly_ = false;  // no output signal to read
 };

@@ -962,7 +962,9 @@ int CRender::PrepareTextOnce()
 
 bool CRender::ReadBackBuffer(CPicture* picture)
 {
-    return changes_->offline && shared_->device && shared_->device->ReadBackBuffer(picture);
+    // Off-line renders of the canvas alone leave the back buffer undrawn.
+    return changes_->offline && !shared_->compositionOnly && shared_->device &&
+           shared_->device->ReadBackBuffer(picture);
 }
 
 bool CRender::ReadComposition(CPicture* picture)

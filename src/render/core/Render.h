@@ -41,7 +41,7 @@ struct CRenderEnvironment
     // frames come as fast as the machine draws them.
     bool pacedOffscreen = true;
     // Off-line only: frames are read as the composition (renders to files),
-    // so the back buffer is not drawn and ReadBackBuffer has nothing new.
+    // so the back buffer is not drawn and ReadBackBuffer refuses.
     bool compositionOnly = false;
     // Empty: the settings value "Device" of section "Debug".
     QString device;

@@ -477,13 +477,19 @@ bool CCpuDevice::ReadBackBuffer(CPicture* picture)
     return true;
 }
 
-bool CCpuDevice::ReadTexture(IDeviceTexture* texture, CPicture* picture)
+CCpuTexture* CCpuDevice::DrawnTexture(IDeviceTexture* texture)
 {
     CCpuTexture* own = OwnTexture(texture);
+    if (own && own == compositionTarget_.get())
+        FlushComposition();
+    return own;
+}
+
+bool CCpuDevice::ReadTexture(IDeviceTexture* texture, CPicture* picture)
+{
+    CCpuTexture* own = DrawnTexture(texture);
     if (!own)
         return false;
-    if (own == compositionTarget_.get())
-        FlushComposition();
     picture->width = own->width;
     picture->height = own->height;
     picture->pixels = own->texels;
@@ -492,11 +498,9 @@ bool CCpuDevice::ReadTexture(IDeviceTexture* texture, CPicture* picture)
 
 bool CCpuDevice::ReadTextureStraight(IDeviceTexture* texture, CPicture* picture)
 {
-    CCpuTexture* own = OwnTexture(texture);
+    CCpuTexture* own = DrawnTexture(texture);
     if (!own)
         return false;
-    if (own == compositionTarget_.get())
-        FlushComposition();
     picture->Resize(own->width, own->height);
     UnfoldPremultiplied(own->texels.data(), picture->pixels.data(), picture->pixels.size());
     return true;

@@ -58,6 +58,9 @@ private:
     void Init(int width, int height, int framePeriodUs, int threads, bool paceByClock);
     void FollowWindowSize();
     CCpuTexture* OwnTexture(IDeviceTexture* texture) const;
+    // The device's own texture with every quad drawn into it: read-backs
+    // of the composition wait for the pending draws.
+    CCpuTexture* DrawnTexture(IDeviceTexture* texture);
     bool MapQuad(int firstVertex, CpuQuadSpan* span) const;
     void DrawYCbCr(const CpuQuadSpan& span, CCpuTexture& texture, const EffectPass& pass, cpukernels::YCbCrRange range);
     void DrawUnfoldAlpha(const CpuQuadSpan& span, CCpuTexture& texture, const EffectPass& pass);
